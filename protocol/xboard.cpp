@@ -408,6 +408,7 @@ void XboardProtocol::opponentMoveDuringPonder(const char* line) {
     setClocks(rootBoard.side);
     e->timeBudget = searchTimeBudget(*e, rootBoard.side);
     e->budgetOffset = elapsedSince(e->startTime);
+    e->pollInterval = searchPollInterval(*e);
     e->pollCounter = e->pollInterval;
     if (e->stopRequest == StopNone) e->pollSearch();
     return;

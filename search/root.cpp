@@ -23,6 +23,16 @@ constexpr int ASPIRATION_DEPTH = 6;
 // Microseconds of searching after which info lines become verbose.
 constexpr double VERBOSE_DELAY = 2000000.0;
 
+// Milliseconds of a clock that no plan spends (see searchTimeBudget).
+constexpr float CLOCK_RESERVE_MS = 50.0f;
+// Budgets below this many microseconds are kept to a fraction of a
+// millisecond: the clock and the input are looked at every
+// SHORT_POLL_INTERVAL nodes instead of every POLL_INTERVAL.
+constexpr u32 SHORT_BUDGET = 1000000;
+constexpr u32 SHORT_POLL_INTERVAL = 1000;
+
+u32 lowerOf(u32 a, u32 b) { return a < b ? a : b; }
+
 // A float budget as whole microseconds, clamped to the field's range.
 u32 budgetFromFloat(float b) {
   if (!(b > 0.0f)) return 0;
@@ -223,14 +233,33 @@ u32 searchTimeBudget(const Engine& e, int side) {
       // reaches the clock (the last move before the control, the doubled
       // first searches, an increment only credited after the move) would
       // flag by construction: never plan on more than four fifths of it.
-      const u32 cap = budgetFromFloat(f * 800.0f);
-      return budget < cap ? budget : cap;
+      u32 cap = budgetFromFloat(f * 800.0f);
+      // Nor on the reserve: every move also costs what this clock cannot
+      // see, the search's overshoot past its budget and the reply's way
+      // through the GUI, and on a short clock that decides the game.
+      const float usable = f - CLOCK_RESERVE_MS;
+      cap = lowerOf(cap, budgetFromFloat(usable * 1000.0f));
+      // With an increment, a move that spends the whole increment still
+      // loses that overshoot to the clock, which then drains move by move
+      // until one slow reply flags. Half of the usable clock is below the
+      // increment just while the clock is low beside it, so there the
+      // clock climbs back instead.
+      if (e.movesToGo == 0 && e.increment[side] >= 1) cap = lowerOf(cap, budgetFromFloat(usable * 500.0f));
+      return lowerOf(budget, cap);
     }
     case LimitInfinite:
       return 4294967295u;
     default:
       return e.moveTime;
   }
+}
+
+// Nodes between two polls for the limits now set: a short timed budget is
+// looked at often enough to be kept, everything else as always (the node
+// counts of depth and node searches must not depend on the clock).
+u32 searchPollInterval(const Engine& e) {
+  if (timedSearch(e.limitMode) && e.timeBudget < SHORT_BUDGET) return lowerOf(POLL_INTERVAL, SHORT_POLL_INTERVAL);
+  return POLL_INTERVAL;
 }
 
 // Orders the first n root lines by depth, then score, highest first.
@@ -469,6 +498,7 @@ int Engine::searchRoot() {
   int iterationMax = iterationLimit;
   timeBudget = searchTimeBudget(*this);
   budgetOffset = 0;
+  pollInterval = searchPollInterval(*this);
   if (limitMode == LimitDepth || (capDepth && timedSearch(limitMode) && maxDepth < iterationMax))
     iterationMax = maxDepth;
   verboseInfo = 0;

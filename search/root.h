@@ -11,3 +11,6 @@ u32 searchTimeBudget(const Engine& engine);
 // The same for a search whose root has side to move (the board may be deep
 // inside a running search).
 u32 searchTimeBudget(const Engine& engine, int side);
+// Search nodes between two looks at the clock and the input, from the
+// limit mode and timeBudget already set.
+u32 searchPollInterval(const Engine& engine);

@@ -232,13 +232,21 @@ TEST(SearchRoot, TimeBudgetFormulas) {
       {LimitClock, 0, 2, WHITE, 3000, 0, 2400000},
       {LimitClock, 1, 2, WHITE, 3000, 0, 2400000},
       {LimitClock, 9, 2, WHITE, 3000, 0, 1649999},
-      {LimitClock, 0, 1, WHITE, 3, 0, 2400},        // a clock of a few milliseconds
-      {LimitClock, 0, 0, WHITE, 5, 100, 4000},      // an increment larger than the clock
       {LimitClock, 0, 0, WHITE, 10000, 0, 500000},  // sudden death well under the cap is untouched
       {LimitClock, 30, 40, WHITE, 60000, 0, 1500000},
       {LimitClock, 30, 0, WHITE, 60000, 0, 1500000},
       {LimitClock, 30, 0, WHITE, 60000, 2000, 4000000},
-      {LimitClock, 30, 0, WHITE, 1000, 2000, 800000},  // the increment alone would overrun this clock
+      {LimitClock, 0, 0, WHITE, 3000, 50, 300000},  // a bullet clock that is ample plans as it always did
+      // The last 50 ms of a clock are never planned on: lag and overshoot
+      // come off it whatever the plan.
+      {LimitClock, 0, 1, WHITE, 3, 0, 0},
+      {LimitClock, 30, 1, WHITE, 80, 0, 30000},
+      {LimitClock, 30, 0, WHITE, 50, 0, 0},
+      // Low beside the increment, a move spends less than the increment
+      // (half the usable clock), so the clock climbs back.
+      {LimitClock, 0, 0, WHITE, 5, 100, 0},
+      {LimitClock, 30, 0, WHITE, 68, 50, 9000},
+      {LimitClock, 30, 0, WHITE, 1000, 2000, 475000},
       {LimitClock, 30, 0, WHITE, 0, 2000, 0},
       {LimitClock, 30, 0, BLACK, 0, 0, 0},     // the side to move's clock is the one read
       {LimitClock, 30, 0, BLACK, -500, 0, 0},  // a clock past zero gives no time, not garbage
@@ -258,6 +266,30 @@ TEST(SearchRoot, TimeBudgetFormulas) {
   e.limitMode = LimitMoveTime;
   e.moveTime = 1234567;
   EXPECT_EQ(searchTimeBudget(e), 1234567u);
+}
+
+// A short timed budget is kept to a fraction of a millisecond; the node
+// counts of depth and node searches never depend on the clock.
+TEST(SearchRoot, ShortTimedBudgetsArePolledOften) {
+  TestEngine t;
+  t->clock[WHITE] = t->clock[BLACK] = 200;
+  t->increment[WHITE] = t->increment[BLACK] = 10;
+  t.search(LimitClock);
+  EXPECT_LE(t->pollInterval, 1000u);
+  t->maxDepth = 1;
+  t.search(LimitDepth);
+  EXPECT_EQ(t->pollInterval, POLL_INTERVAL);
+  t->nodeLimit = 100;
+  t.search(LimitNodes);
+  EXPECT_EQ(t->pollInterval, POLL_INTERVAL);
+  t->moveTime = 30;
+  t.search(LimitMoveTime);
+  EXPECT_LE(t->pollInterval, 1000u);
+  t->moveTime = 5000000;
+  t->maxDepth = 1;  // a cap keeps the long move time from being spent here
+  t->capDepth = 1;
+  t.search(LimitMoveTime);
+  EXPECT_EQ(t->pollInterval, POLL_INTERVAL);
 }
 
 TEST(SearchRoot, InfiniteRemembersButDoesNotPlay) {

@@ -160,6 +160,26 @@ TEST(UciE2e, MovetimeIsKeptAndExpiredClocksMoveAtOnce) {
     ASSERT_TRUE(isBestMoveLine(bestMove(d))) << d.transcript();
     EXPECT_LT(E2eDriver::nowMs() - start, 3000 * 9 / 10) << go;
   }
+  // At the end of a bullet clock: a clock within the engine's reserve moves
+  // at once, and one low beside its increment spends less than the
+  // increment. The median of five replies against a share of the clock.
+  const struct {
+    const char* go;
+    long long share;
+  } bullet[] = {{"go wtime 40 btime 200 winc 10 binc 10", 40 / 4}, {"go wtime 60 btime 200 winc 100 binc 100", 60 / 2}};
+  for (const auto& c : bullet) {
+    std::vector<long long> replies;
+    for (int i = 0; i < 5; i++) {
+      d.sendAll({"position startpos moves e2e4 e7e5", "isready"});
+      ASSERT_TRUE(d.waitFor("readyok", LONG_WAIT)) << d.transcript();
+      start = E2eDriver::nowMs();
+      d.send(c.go);
+      ASSERT_TRUE(isBestMoveLine(bestMove(d))) << d.transcript();
+      replies.push_back(E2eDriver::nowMs() - start);
+    }
+    std::sort(replies.begin(), replies.end());
+    EXPECT_LT(replies[2], c.share) << c.go;
+  }
   d.send("position startpos moves e2e4");
   start = E2eDriver::nowMs();
   d.send("go wtime -500 btime -20 winc 0 binc 0");
