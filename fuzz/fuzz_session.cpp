@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "eval/eval.h"
 #include "fuzz/fuzz_common.h"
 #include "protocol/console.h"
+#include "protocol/protocol.h"
 #include "protocol/uci.h"
 #include "search/engine.h"
 
@@ -35,6 +37,23 @@ long long numberAt(const char* p, long long fallback) {
 // True when s begins with prefix.
 bool startsWith(const std::string& s, const char* prefix) { return s.compare(0, strlen(prefix), prefix) == 0; }
 
+// ASCII lower case, as the UCI reader folds option names.
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+// Where the value starts when line is "setoption name <option> value ...",
+// else npos. `option` ends in its blank. The UCI reader takes "setoption",
+// "name" and "value" as they stand but the option name in any case, so a
+// clamp that knew one spelling would let "hash" through to the allocation.
+size_t optionValueAt(const std::string& line, const char* option) {
+  static const char head[] = "setoption name ";
+  if (!startsWith(line, head)) return std::string::npos;
+  size_t at = sizeof head - 1;
+  for (const char* p = option; *p; ++p, ++at)
+    if (at >= line.size() || lowerAscii(line[at]) != lowerAscii(*p)) return std::string::npos;
+  if (line.compare(at, 6, "value ") != 0) return std::string::npos;
+  return at + 6;
+}
+
 // One line with its costly values clamped.
 std::string clampLine(const std::string& line) {
   // Perft depths: "perft N", "perftd N", "divide N".
@@ -43,12 +62,15 @@ std::string clampLine(const std::string& line) {
     if (blank != std::string::npos && numberAt(line.c_str() + blank + 1, 0) > 3) return line.substr(0, blank) + " 3";
     return line;
   }
-  if (startsWith(line, "setoption name Hash value ")) {
-    if (numberAt(line.c_str() + 26, 0) > 4) return "setoption name Hash value 4";
+  size_t at = optionValueAt(line, "Hash ");
+  if (at != std::string::npos) {
+    // Read as the engine reads it, down to the cut to 32 bits that makes
+    // "-4294963200" a request for 4096 MB.
+    if (uint32_t(parseInteger(line.c_str() + at)) > 4) return "setoption name Hash value 4";
     return line;
   }
-  if (startsWith(line, "setoption name Book File value ")) {
-    const size_t at = 31;
+  at = optionValueAt(line, "Book File ");
+  if (at != std::string::npos) {
     const bool good = line.size() > at && (static_cast<unsigned char>(line[at]) & 1) == 0;
     return std::string("setoption name Book File value ") + (good ? "book.bin" : "missing.bin");
   }
