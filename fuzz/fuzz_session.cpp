@@ -37,9 +37,6 @@ long long numberAt(const char* p, long long fallback) {
 // True when s begins with prefix.
 bool startsWith(const std::string& s, const char* prefix) { return s.compare(0, strlen(prefix), prefix) == 0; }
 
-// ASCII lower case, as the UCI reader folds option names.
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
 // Where the value starts when line is "setoption name <option> value ...",
 // else npos. `option` ends in its blank. The UCI reader takes "setoption",
 // "name" and "value" as they stand but the option name in any case, so a
@@ -47,11 +44,11 @@ char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 size_t optionValueAt(const std::string& line, const char* option) {
   static const char head[] = "setoption name ";
   if (!startsWith(line, head)) return std::string::npos;
-  size_t at = sizeof head - 1;
-  for (const char* p = option; *p; ++p, ++at)
-    if (at >= line.size() || lowerAscii(line[at]) != lowerAscii(*p)) return std::string::npos;
-  if (line.compare(at, 6, "value ") != 0) return std::string::npos;
-  return at + 6;
+  const size_t at = sizeof head - 1;
+  if (!nameStartsWith(line.c_str() + at, option)) return std::string::npos;
+  const size_t value = at + strlen(option);
+  if (line.compare(value, 6, "value ") != 0) return std::string::npos;
+  return value + 6;
 }
 
 // One line with its costly values clamped.

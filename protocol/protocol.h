@@ -120,6 +120,17 @@ inline bool lineStartsWith(const char* line, const char* prefix) {
   return true;
 }
 
+// ASCII lower case; the locale has no say in a protocol word.
+inline char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+// True when name begins with prefix, letters compared in any case (UCI
+// option names and check values).
+inline bool nameStartsWith(const char* name, const char* prefix) {
+  for (; *prefix; ++name, ++prefix)
+    if (lowerAscii(*name) != lowerAscii(*prefix)) return false;
+  return true;
+}
+
 // Reads the number after the first blank of line, saturated to int; false
 // when there is no blank.
 bool numberAfterBlank(const char* line, long long* value);

@@ -343,16 +343,6 @@ bool UciProtocol::dispatch(const char* line) {
 // Value text after "value " at p, or null when the form is broken.
 static const char* optionValue(const char* p) { return lineStartsWith(p, "value ") ? p + 6 : nullptr; }
 
-// ASCII lower case; the locale has no say in a protocol word.
-static char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
-// True when name begins with prefix, letters compared in any case.
-static bool nameStartsWith(const char* name, const char* prefix) {
-  for (; *prefix; ++name, ++prefix)
-    if (lowerAscii(*name) != lowerAscii(*prefix)) return false;
-  return true;
-}
-
 // A check option's value: "true" in any case; anything else is false.
 static bool isTrue(const char* value) { return nameStartsWith(value, "true") && value[4] == 0; }
 

@@ -219,9 +219,10 @@ u32 searchTimeBudget(const Engine& e, int side) {
   switch (e.limitMode) {
     case LimitClock: {
       const float f = e.clock[side];
+      const bool withIncrement = e.movesToGo == 0 && e.increment[side] >= 1;
       float b;
       if (e.movesToGo == 0)
-        b = e.increment[side] < 1 ? f * 25.0f : float(e.increment[side]) * 1000.0f + f * 33.333336f;
+        b = withIncrement ? float(e.increment[side]) * 1000.0f + f * 33.333336f : f * 25.0f;
       else if (e.movesToGo == 1)
         b = f * 500.0f;
       else
@@ -244,7 +245,7 @@ u32 searchTimeBudget(const Engine& e, int side) {
       // until one slow reply flags. Half of the usable clock is below the
       // increment just while the clock is low beside it, so there the
       // clock climbs back instead.
-      if (e.movesToGo == 0 && e.increment[side] >= 1) cap = lowerOf(cap, budgetFromFloat(usable * 500.0f));
+      if (withIncrement) cap = lowerOf(cap, budgetFromFloat(usable * 500.0f));
       return lowerOf(budget, cap);
     }
     case LimitInfinite:
