@@ -7,7 +7,9 @@
 #include <ctime>
 #include <unordered_map>
 
+#include "board/bitboard.h"
 #include "board/makemove.h"
+#include "board/zobrist.h"
 #include "search/engine.h"
 
 std::vector<BookEntry> bookEntries;
@@ -53,6 +55,23 @@ bool writeField(FILE* file, u64 value, int size) {
   unsigned char bytes[8];
   for (int i = 0; i < size; i++) bytes[i] = static_cast<unsigned char>(value >> (8 * i));
   return std::fwrite(bytes, 1, static_cast<size_t>(size), file) == static_cast<size_t>(size);
+}
+
+// Returns the index of the entry for this position as reached by a double
+// push of the opponent, or -1. Keys hold the en-passant file after every
+// double push, and so do the keys the builder stores, but a FEN may leave the
+// square out where no pawn can take (some GUIs send every position so).
+long bookFindDoublePushEntry(const Board& board) {
+  const u64 pawns = board.pieces[board.opponent][PAWN];
+  // Pawns on their double-push rank with the square passed and the square
+  // left both empty.
+  const u64 pushed = board.opponent == WHITE ? pawns & RANK_4 & ~(board.occupied << 8) & ~(board.occupied << 16)
+                                             : pawns & RANK_5 & ~(board.occupied >> 8) & ~(board.occupied >> 16);
+  for (u64 bits = pushed; bits;) {
+    long index = bookFindEntry(board.key ^ epKeys[popLsb(bits) & 7]);
+    if (index >= 0) return index;
+  }
+  return -1;
 }
 
 }  // namespace
@@ -212,6 +231,7 @@ Move pickBookMove(Engine& engine) {
   // 2. The position's entry.
   Board& board = engine.board;
   long index = bookFindEntry(board.key);
+  if (index < 0 && board.epFile == 0) index = bookFindDoublePushEntry(board);
   if (index < 0 || bookEntries[index].moveCount == 0) return MOVE_NONE;
   // 3. One move by weight.
   const BookEntry& entry = bookEntries[index];

@@ -88,6 +88,12 @@ TEST_F(BookE2e, XboardPlaysBookMovesWhenTheSettingsFileSaysSo) {
   ASSERT_TRUE(d.waitFor("move ", LONG_WAIT, &seen, &line)) << d.transcript();
   EXPECT_EQ(startMoves.count(line.substr(5)), 1u) << line;
   EXPECT_TRUE(noSearchLines(seen)) << d.transcript();
+  // A position after a double push, set without its en-passant square as
+  // some GUIs send every position, is still the book's.
+  d.sendAll({"new", "force", "setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", "go"});
+  seen.clear();
+  ASSERT_TRUE(d.waitFor("move ", LONG_WAIT, &seen, &line)) << d.transcript();
+  EXPECT_TRUE(noSearchLines(seen)) << d.transcript();
   // An analysis of a book position shows its thinking.
   d.sendAll({"new", "analyze"});
   EXPECT_TRUE(d.waitFor("1 ", 5000)) << d.transcript();

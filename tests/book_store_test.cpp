@@ -2,6 +2,7 @@
 // lookup and the weighted choice of a move.
 #include <cstdlib>
 
+#include "board/zobrist.h"
 #include "book/book.h"
 #include "test_support.h"
 
@@ -223,6 +224,49 @@ TEST_F(BookStore, PickPlaysOnlyLegalRootMovesWhileTheGameIsYoung) {
   bookClear();
   bookAddMove(engine->board.key, kingStep, 1, 0, 0);
   EXPECT_EQ(pickBookMove(*engine), kingStep);
+  EXPECT_TRUE(boardIsConsistent(engine->board));
+}
+
+TEST_F(BookStore, PickAnswersAFenThatLeavesOutTheEnPassantSquare) {
+  engine->bookPlyLimit = 20;
+  // Built books store 1.e4 under the key with the e-file, as play reaches it.
+  ASSERT_TRUE(engine->setFEN("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"));
+  const u64 pushedKey = engine->board.key;
+  const Move e7e5 = makeMoveValue(52, 36, PAWN, 0, 0, MOVE_DOUBLE);
+  bookAddMove(pushedKey, e7e5, 1, 0, 0);
+  bookSort();
+  const char* withoutSquare = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1";
+  ASSERT_TRUE(engine->setFEN(withoutSquare));
+  generateRoot(engine);
+  ASSERT_NE(engine->board.key, pushedKey);
+  EXPECT_EQ(pickBookMove(*engine), e7e5);
+  // The key as it stands is asked first.
+  const Move g8f6 = makeMoveValue(62, 45, KNIGHT);
+  bookAddMove(engine->board.key, g8f6, 1, 0, 0);
+  bookSort();
+  EXPECT_EQ(pickBookMove(*engine), g8f6);
+  // No double push can have left a pawn whose start square is taken; with
+  // White to move the black pawns on rank 5 are the ones asked.
+  bookClear();
+  ASSERT_TRUE(engine->setFEN("rnbqkbnr/pppppppp/8/8/4P3/8/PPPPNPPP/RNBQKB1R b KQkq - 0 1"));
+  generateRoot(engine);
+  bookAddMove(engine->board.key ^ epKeys[4], e7e5, 1, 0, 0);
+  EXPECT_EQ(pickBookMove(*engine), MOVE_NONE);
+  bookClear();
+  ASSERT_TRUE(engine->setFEN("rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 2"));
+  const Move e4d5 = makeMoveValue(28, 35, PAWN, PAWN);
+  bookAddMove(engine->board.key, e4d5, 1, 0, 0);
+  bookSort();
+  ASSERT_TRUE(engine->setFEN("rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2"));
+  generateRoot(engine);
+  EXPECT_EQ(pickBookMove(*engine), e4d5);
+  // An en-passant capture found that way is no move here.
+  bookClear();
+  ASSERT_TRUE(engine->setFEN("rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 3"));
+  bookAddMove(engine->board.key, makeMoveValue(36, 43, PAWN, PAWN, 0, MOVE_EP), 1, 0, 0);
+  ASSERT_TRUE(engine->setFEN("rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq - 0 3"));
+  generateRoot(engine);
+  EXPECT_EQ(pickBookMove(*engine), MOVE_NONE);
   EXPECT_TRUE(boardIsConsistent(engine->board));
 }
 
