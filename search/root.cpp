@@ -242,10 +242,12 @@ u32 searchTimeBudget(const Engine& e, int side) {
       cap = lowerOf(cap, budgetFromFloat(usable * 1000.0f));
       // With an increment, a move that spends the whole increment still
       // loses that overshoot to the clock, which then drains move by move
-      // until one slow reply flags. Half of the usable clock is below the
-      // increment just while the clock is low beside it, so there the
-      // clock climbs back instead.
-      if (withIncrement) cap = lowerOf(cap, budgetFromFloat(usable * 500.0f));
+      // until one slow reply flags. While the clock is low beside the
+      // increment (half of the usable clock is below it), a move spends at
+      // most that half, so the clock climbs back instead. Above that the
+      // clock is ample and its plan stays whole.
+      const u32 halfUsable = budgetFromFloat(usable * 500.0f);
+      if (withIncrement && u64(halfUsable) < u64(e.increment[side]) * 1000) cap = lowerOf(cap, halfUsable);
       return lowerOf(budget, cap);
     }
     case LimitInfinite:

@@ -248,6 +248,12 @@ TEST(SearchRoot, TimeBudgetFormulas) {
       {LimitClock, 30, 0, WHITE, 68, 50, 9000},
       {LimitClock, 30, 0, WHITE, 1000, 2000, 475000},
       {LimitClock, 30, 0, WHITE, 0, 2000, 0},
+      {LimitClock, 30, 0, WHITE, 249, 100, 99500},
+      // From twice the increment past the reserve the clock is not low, and
+      // the plan is whole again, the doubled first search included.
+      {LimitClock, 30, 0, WHITE, 250, 100, 108333},
+      {LimitClock, 0, 0, WHITE, 3000, 1000, 2200000},
+      {LimitClock, 0, 0, WHITE, 60000, 15000, 34000000},
       {LimitClock, 30, 0, BLACK, 0, 0, 0},     // the side to move's clock is the one read
       {LimitClock, 30, 0, BLACK, -500, 0, 0},  // a clock past zero gives no time, not garbage
       {LimitInfinite, 30, 0, WHITE, 0, 0, 4294967295u},
