@@ -68,7 +68,7 @@ long bookFindDoublePushEntry(const Board& board) {
   const u64 pushed = board.opponent == WHITE ? pawns & RANK_4 & ~(board.occupied << 8) & ~(board.occupied << 16)
                                              : pawns & RANK_5 & ~(board.occupied >> 8) & ~(board.occupied >> 16);
   for (u64 bits = pushed; bits;) {
-    long index = bookFindEntry(board.key ^ epKeys[popLsb(bits) & 7]);
+    long index = bookFindEntry(board.key ^ epKeys[squareFile(popLsb(bits))]);
     if (index >= 0) return index;
   }
   return -1;
