@@ -57,18 +57,43 @@ bool writeField(FILE* file, u64 value, int size) {
   return std::fwrite(bytes, 1, static_cast<size_t>(size), file) == static_cast<size_t>(size);
 }
 
-// Returns the index of the entry for this position as reached by a double
-// push of the opponent, or -1. Keys hold the en-passant file after every
-// double push, and so do the keys the builder stores, but a FEN may leave the
-// square out where no pawn can take (some GUIs send every position so).
-long bookFindDoublePushEntry(const Board& board) {
+// True when the move, made on the board, leaves the mover's own king safe.
+bool leavesKingSafe(Board& board, Move move) {
+  makeMove(board, move);
+  const bool safe = !isSquareAttacked(board, board.kingSquare[board.opponent], board.side);
+  unmakeMove(board, move);
+  return safe;
+}
+
+// True when an en-passant capture is among the legal root moves.
+bool enPassantCaptureLegal(Engine& engine) {
+  for (u32 i = 0; i < engine.rootMoveCount && i < MAX_MOVES; i++)
+    if (moveIsEnPassant(engine.rootMoves[i].move) && leavesKingSafe(engine.board, engine.rootMoves[i].move))
+      return true;
+  return false;
+}
+
+// Returns the index of the entry for this position as stored under another
+// en-passant file, or -1. Keys hold the en-passant file after every double
+// push, and so do the keys the builder stores, so one position reached by two
+// move orders (1.d4 d5 2.Nf3 and 1.Nf3 d5 2.d4) has two keys, and a FEN may
+// leave the square out where no pawn can take. The caller asks only where no
+// en-passant capture is legal, so that all these keys name the same game.
+long bookFindOtherEnPassantEntry(const Board& board) {
+  const u64 bareKey = board.epFile ? board.key ^ epKeys[board.epFile - 1] : board.key;
+  if (board.epFile) {
+    long index = bookFindEntry(bareKey);
+    if (index >= 0) return index;
+  }
   const u64 pawns = board.pieces[board.opponent][PAWN];
   // Pawns on their double-push rank with the square passed and the square
   // left both empty.
   const u64 pushed = board.opponent == WHITE ? pawns & RANK_4 & ~(board.occupied << 8) & ~(board.occupied << 16)
                                              : pawns & RANK_5 & ~(board.occupied >> 8) & ~(board.occupied >> 16);
   for (u64 bits = pushed; bits;) {
-    long index = bookFindEntry(board.key ^ epKeys[squareFile(popLsb(bits))]);
+    const int file = squareFile(popLsb(bits));
+    if (file + 1 == board.epFile) continue;  // the key as it stands
+    long index = bookFindEntry(bareKey ^ epKeys[file]);
     if (index >= 0) return index;
   }
   return -1;
@@ -231,19 +256,14 @@ Move pickBookMove(Engine& engine) {
   // 2. The position's entry.
   Board& board = engine.board;
   long index = bookFindEntry(board.key);
-  if (index < 0 && board.epFile == 0) index = bookFindDoublePushEntry(board);
+  if (index < 0 && !enPassantCaptureLegal(engine)) index = bookFindOtherEnPassantEntry(board);
   if (index < 0 || bookEntries[index].moveCount == 0) return MOVE_NONE;
   // 3. One move by weight.
   const BookEntry& entry = bookEntries[index];
   const Move chosen = entry.moves[bookChooseMove(entry)].move;
   // 4. Played only if it is a legal root move here: another position may
   //    share the key, or the file may be stale.
-  for (u32 i = 0; i < engine.rootMoveCount && i < MAX_MOVES; i++) {
-    if (engine.rootMoves[i].move != chosen) continue;
-    makeMove(board, chosen);
-    const bool legal = !isSquareAttacked(board, board.kingSquare[board.opponent], board.side);
-    unmakeMove(board, chosen);
-    if (legal) return chosen;
-  }
+  for (u32 i = 0; i < engine.rootMoveCount && i < MAX_MOVES; i++)
+    if (engine.rootMoves[i].move == chosen && leavesKingSafe(board, chosen)) return chosen;
   return MOVE_NONE;
 }

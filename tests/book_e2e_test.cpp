@@ -58,6 +58,11 @@ TEST_F(BookE2e, UciPlaysBookMovesWithOwnBookAndSearchesWithout) {
     EXPECT_EQ(startMoves.count(move), 1u) << line;
     EXPECT_TRUE(noSearchLines(seen)) << d.transcript();
   }
+  // 1.Nf3 d5 2.d4 is the book's 1.d4 d5 2.Nf3, reached with an en-passant file.
+  d.sendAll({"position startpos moves g1f3 d7d5 d2d4", "go depth 1"});
+  std::vector<std::string> reordered;
+  ASSERT_TRUE(d.waitFor("bestmove ", LONG_WAIT, &reordered)) << d.transcript();
+  EXPECT_TRUE(noSearchLines(reordered)) << d.transcript();
   // An analysis is searched, never answered from the book.
   d.sendAll({"position startpos", "go infinite"});
   EXPECT_TRUE(d.waitFor("info depth ", 5000)) << d.transcript();
