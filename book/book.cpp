@@ -8,7 +8,7 @@
 #include <unordered_map>
 
 #include "board/bitboard.h"
-#include "board/makemove.h"
+#include "board/movegen.h"
 #include "board/zobrist.h"
 #include "search/engine.h"
 
@@ -57,18 +57,10 @@ bool writeField(FILE* file, u64 value, int size) {
   return std::fwrite(bytes, 1, static_cast<size_t>(size), file) == static_cast<size_t>(size);
 }
 
-// True when the move, made on the board, leaves the mover's own king safe.
-bool leavesKingSafe(Board& board, Move move) {
-  makeMove(board, move);
-  const bool safe = !isSquareAttacked(board, board.kingSquare[board.opponent], board.side);
-  unmakeMove(board, move);
-  return safe;
-}
-
 // True when an en-passant capture is among the legal root moves.
 bool enPassantCaptureLegal(Engine& engine) {
   for (u32 i = 0; i < engine.rootMoveCount && i < MAX_MOVES; i++)
-    if (moveIsEnPassant(engine.rootMoves[i].move) && leavesKingSafe(engine.board, engine.rootMoves[i].move))
+    if (moveIsEnPassant(engine.rootMoves[i].move) && moveLeavesKingSafe(engine.board, engine.rootMoves[i].move))
       return true;
   return false;
 }
@@ -264,6 +256,6 @@ Move pickBookMove(Engine& engine) {
   // 4. Played only if it is a legal root move here: another position may
   //    share the key, or the file may be stale.
   for (u32 i = 0; i < engine.rootMoveCount && i < MAX_MOVES; i++)
-    if (engine.rootMoves[i].move == chosen && leavesKingSafe(board, chosen)) return chosen;
+    if (engine.rootMoves[i].move == chosen && moveLeavesKingSafe(board, chosen)) return chosen;
   return MOVE_NONE;
 }
