@@ -147,9 +147,7 @@ std::pair<rlim_t, rlim_t> leastCap(Holds holds) {
 // address space a run needs is found first (to 16 KiB); the cap found just
 // below it, which fails, is then looked at.
 TEST(ToolsE2E, PerftToolsFailWhenMemoryRunsOut) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space cap";
-#endif
+  if (ADDRESS_SANITIZER) GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space cap";
   ScratchDir scratch;
   const std::string suite =
       scratch.write("suite.epd", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 ;D1 20\n");
@@ -158,7 +156,10 @@ TEST(ToolsE2E, PerftToolsFailWhenMemoryRunsOut) {
       {{"-perft", "1"}, "\nNodes = 20\n"},
       {{"-perftd", "1"}, "\nNodes = 20\n"},
       {{"-divide", "1"}, "     total : " + std::string(14, ' ') + "20\n"}};
-  for (const auto& [args, count] : tools) {
+  for (const auto& tool : tools) {
+    // Named references, not a structured binding: C++17 lambdas cannot capture one.
+    const std::vector<std::string>& args = tool.first;
+    const std::string& count = tool.second;
     auto passes = [&](rlim_t limit) {
       const LimitedRun r = runWithAddressLimit(args, limit, scratch.dir);
       return r.status == 0 && r.out.find(count) != std::string::npos;
@@ -180,9 +181,7 @@ TEST(ToolsE2E, PerftToolsFailWhenMemoryRunsOut) {
 // little above the least at which a UCI session runs whole, so the steps
 // cross every allocation of the start-up and of the protocol objects.
 TEST(ToolsE2E, SessionsFailCleanlyWhenMemoryRunsOut) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space cap";
-#endif
+  if (ADDRESS_SANITIZER) GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space cap";
   ScratchDir scratch;
   const std::string uci = "uci\nisready\nposition startpos\ngo depth 1\nquit\n";
   const std::string xboard = "xboard\nprotover 2\nnew\nsd 1\ngo\nquit\n";

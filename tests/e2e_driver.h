@@ -24,6 +24,21 @@
 #include <string>
 #include <vector>
 
+// Whether this build runs under AddressSanitizer: g++ defines
+// __SANITIZE_ADDRESS__ for it, clang++ only answers __has_feature. Tests that
+// skip or allow more time when instrumented ask this, not the compiler.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool ADDRESS_SANITIZER = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool ADDRESS_SANITIZER = true;
+#else
+constexpr bool ADDRESS_SANITIZER = false;
+#endif
+#else
+constexpr bool ADDRESS_SANITIZER = false;
+#endif
+
 class E2eDriver {
  public:
   E2eDriver() = default;
@@ -291,11 +306,7 @@ namespace e2e {
 const int LONG_WAIT = 20000;
 // Wall-clock checks only catch gross overruns: the test machine may be busy
 // with other tests (the reserve itself is checked in-process).
-#ifdef __SANITIZE_ADDRESS__
-const int SLACK_MS = 800;  // instrumented code polls its clock far less often
-#else
-const int SLACK_MS = 250;
-#endif
+const int SLACK_MS = ADDRESS_SANITIZER ? 800 : 250;  // instrumented code polls its clock far less often
 
 using Lines = std::vector<std::string>;
 

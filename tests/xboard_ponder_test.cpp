@@ -13,11 +13,7 @@ long long nowMs() { return E2eDriver::nowMs(); }
 
 // Clocks of a few seconds keep these games short; instrumented code needs
 // longer ones for the same number of nodes per move.
-#ifdef __SANITIZE_ADDRESS__
-const long long CLOCK_SCALE = 4;
-#else
-const long long CLOCK_SCALE = 1;
-#endif
+const long long CLOCK_SCALE = ADDRESS_SANITIZER ? 4 : 1;
 
 // Starts the program in xboard with a new game.
 void startXboard(E2eDriver& d) {
