@@ -272,39 +272,33 @@ TEST_F(BookStore, PickAnswersAFenThatLeavesOutTheEnPassantSquare) {
 
 TEST_F(BookStore, PickFindsAPositionThatAnotherMoveOrderStoredUnderAnotherFile) {
   engine->bookPlyLimit = 20;
+  // Stores the move under the key of one FEN, then asks the book in another.
+  auto pickAfterStoring = [&](const char* stored, Move move, const char* asked) {
+    bookClear();
+    EXPECT_TRUE(engine->setFEN(stored));
+    bookAddMove(engine->board.key, move, 1, 0, 0);
+    bookSort();
+    EXPECT_TRUE(engine->setFEN(asked));
+    generateRoot(engine);
+    return pickBookMove(*engine);
+  };
   // 1.d4 d5 2.Nf3 is stored with no file; 1.Nf3 d5 2.d4 reaches it with the d-file.
-  ASSERT_TRUE(engine->setFEN("rnbqkbnr/ppp1pppp/8/3p4/3P4/5N2/PPP1PPPP/RNBQKB1R b KQkq - 1 2"));
   const Move g8f6 = makeMoveValue(62, 45, KNIGHT);
-  bookAddMove(engine->board.key, g8f6, 1, 0, 0);
-  bookSort();
-  ASSERT_TRUE(engine->setFEN("rnbqkbnr/ppp1pppp/8/3p4/3P4/5N2/PPP1PPPP/RNBQKB1R b KQkq d3 0 2"));
-  generateRoot(engine);
-  EXPECT_EQ(pickBookMove(*engine), g8f6);
+  EXPECT_EQ(pickAfterStoring("rnbqkbnr/ppp1pppp/8/3p4/3P4/5N2/PPP1PPPP/RNBQKB1R b KQkq - 1 2", g8f6,
+                             "rnbqkbnr/ppp1pppp/8/3p4/3P4/5N2/PPP1PPPP/RNBQKB1R b KQkq d3 0 2"),
+            g8f6);
   // 1.e4 Nf6 2.d4 (d-file) is stored as 1.d4 Nf6 2.e4 (e-file) left it.
-  bookClear();
-  ASSERT_TRUE(engine->setFEN("rnbqkb1r/pppppppp/5n2/8/3PP3/8/PPP2PPP/RNBQKBNR b KQkq e3 0 2"));
   const Move g7g6 = makeMoveValue(54, 46, PAWN);
-  bookAddMove(engine->board.key, g7g6, 1, 0, 0);
-  bookSort();
-  ASSERT_TRUE(engine->setFEN("rnbqkb1r/pppppppp/5n2/8/3PP3/8/PPP2PPP/RNBQKBNR b KQkq d3 0 2"));
-  generateRoot(engine);
-  EXPECT_EQ(pickBookMove(*engine), g7g6);
+  EXPECT_EQ(pickAfterStoring("rnbqkb1r/pppppppp/5n2/8/3PP3/8/PPP2PPP/RNBQKBNR b KQkq e3 0 2", g7g6,
+                             "rnbqkb1r/pppppppp/5n2/8/3PP3/8/PPP2PPP/RNBQKBNR b KQkq d3 0 2"),
+            g7g6);
   // Where the en-passant capture is legal the position is another one, and
   // only its own key is asked; a pinned capturer changes nothing in the game.
-  bookClear();
-  ASSERT_TRUE(engine->setFEN("4k3/8/8/K2pP2r/8/8/8/8 w - - 0 2"));
   const Move kingStep = makeMoveValue(32, 24, KING);
-  bookAddMove(engine->board.key, kingStep, 1, 0, 0);
-  bookSort();
-  ASSERT_TRUE(engine->setFEN("4k3/8/8/K2pP2r/8/8/8/8 w - d6 0 2"));
-  generateRoot(engine);
-  EXPECT_EQ(pickBookMove(*engine), kingStep);
-  ASSERT_TRUE(engine->setFEN("4k3/8/8/K2pP3/8/8/8/8 w - - 0 2"));
-  bookAddMove(engine->board.key, kingStep, 1, 0, 0);
-  bookSort();
-  ASSERT_TRUE(engine->setFEN("4k3/8/8/K2pP3/8/8/8/8 w - d6 0 2"));
-  generateRoot(engine);
-  EXPECT_EQ(pickBookMove(*engine), MOVE_NONE);
+  EXPECT_EQ(pickAfterStoring("4k3/8/8/K2pP2r/8/8/8/8 w - - 0 2", kingStep, "4k3/8/8/K2pP2r/8/8/8/8 w - d6 0 2"),
+            kingStep);
+  EXPECT_EQ(pickAfterStoring("4k3/8/8/K2pP3/8/8/8/8 w - - 0 2", kingStep, "4k3/8/8/K2pP3/8/8/8/8 w - d6 0 2"),
+            MOVE_NONE);
   EXPECT_TRUE(boardIsConsistent(engine->board));
 }
 
